@@ -1,10 +1,13 @@
 // The track archive through the real binary, trackctl.exe under wine too:
 // downloads from the simulated device and logger files imported into one
-// GeoPackage, read back by GDAL's ogrinfo and ogr2ogr and by SQLite; each record
-// once, eight importers at once, an importer killed in the middle, files that are
-// no archive refused, an archive named beyond ASCII.
+// GeoPackage and into a PostgreSQL database (the same scenarios for both), read
+// back by GDAL's ogrinfo and ogr2ogr, SQLite and psql; each record once,
+// importers at once, an importer killed or its server stopped in the middle,
+// stores that are no archive, a server that cannot be reached or refuses the
+// password, an archive named beyond ASCII.
 #include <signal.h>
 #include <sqlite3.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -61,6 +64,38 @@ std::string LoggerLineAt(std::size_t i, std::uint64_t placeSeed = 0) {
   return line;
 }
 
+// One value of `sql` (or an error's text) through psql, with the archive's
+// schema and PostGIS's on the search path.
+std::string Psql(const std::string& server, const std::string& sql) {
+  int status = 0;
+  std::string value = Shell("psql -X -q -At \"" + server + " options='-csearch_path=trackctl,public'\" 2>&1 <<'SQL'\n" +
+                            sql + "\nSQL\n", status);
+  while (!value.empty() && value.back() == '\n') value.pop_back();
+  return value;
+}
+
+// The cluster that ctest started for these runs ("host=DIR user=trackctl"), or
+// nothing (the test is skipped then; under CI=true it fails).
+std::optional<std::string> TestServer() {
+  const char* server = std::getenv("TRACKCTL_TEST_POSTGRES");
+  const std::string text = server != nullptr ? server : "";
+  const std::size_t host = text.find("host=");
+  if (host != std::string::npos && fs::exists(text.substr(host + 5, text.find(' ', host) - host - 5) + "/.s.PGSQL.5432")) {
+    return text;
+  }
+  const char* ci = std::getenv("CI");
+  if (ci != nullptr && std::string(ci) == "true") ADD_FAILURE() << "no PostgreSQL test cluster, and CI=true";
+  return std::nullopt;
+}
+
+// A new empty database of the test cluster (owned by `owner`): its connection string.
+std::string NewDatabase(const std::string& server, const std::string& owner = "trackctl") {
+  static int made = 0;
+  const std::string name = "t" + std::to_string(::getpid()) + "_" + std::to_string(++made);
+  EXPECT_EQ(Psql(server + " dbname=postgres", "CREATE DATABASE " + name + " OWNER " + owner), "");
+  return server + " dbname=" + name;
+}
+
 RunOptions WithArchiveVariable(const std::string& archive) {
   RunOptions options;
   options.env = {{"TRACKCTL_ARCHIVE", archive}};
@@ -90,31 +125,64 @@ class ArchiveRun : public E2eTest {
   std::string output;
 };
 
-TEST_F(ArchiveRun, TwoNightlyDownloadsWithoutEraseHoldEachRecordOnceAndOgrinfoReadsThem) {
-  ASSERT_EQ(Run({"download", "sms", "--archive", "fleet.gpkg"}), 0) << output;
-  EXPECT_NE(output.find("in fleet.gpkg: 300 read, 300 new, 0 already archived, 0 not valid\n"), std::string::npos)
+enum class Store { kGeoPackage, kPostgres };
+
+// The scenarios that hold for every store: `archive` is the one of the test.
+class ArchiveStores : public ArchiveRun, public ::testing::WithParamInterface<Store> {
+ protected:
+  void SetUp() override {
+    ArchiveRun::SetUp();
+    if (IsSkipped()) return;
+    if (!Postgres()) return;
+    if (UnderWine()) GTEST_SKIP() << "the Windows build has no PostgreSQL backend (see WindowsArchive.*)";
+    const std::optional<std::string> server = TestServer();
+    if (!server) GTEST_SKIP() << "no PostgreSQL test cluster";
+    archive = NewDatabase(*server);
+  }
+  bool Postgres() const { return GetParam() == Store::kPostgres; }
+  // One value of `sql` (GeoPackage) or `pgSql` (PostgreSQL, the same when not given).
+  std::string Value(const std::string& sql, const std::string& pgSql = "") const {
+    return Postgres() ? Psql(archive, pgSql.empty() ? sql : pgSql) : Query(workdir() / archive, sql);
+  }
+  // How GDAL names the records layer.
+  std::string OgrLayer() const {
+    return Postgres() ? "'PG:" + archive + "' trackctl.records" : "'" + (workdir() / archive).string() + "' records";
+  }
+  RunOptions WithArchive() const { return WithArchiveVariable(archive); }
+  std::string archive = "fleet.gpkg";
+};
+
+INSTANTIATE_TEST_SUITE_P(, ArchiveStores, ::testing::Values(Store::kGeoPackage, Store::kPostgres),
+                         [](const ::testing::TestParamInfo<Store>& store) {
+                           return store.param == Store::kPostgres ? "PostgreSQL" : "GeoPackage";
+                         });
+
+TEST_P(ArchiveStores, TwoNightlyDownloadsWithoutEraseHoldEachRecordOnceAndOgrinfoReadsThem) {
+  ASSERT_EQ(Run({"download", "sms", "--archive", archive}), 0) << output;
+  EXPECT_NE(output.find("in " + archive + ": 300 read, 300 new, 0 already archived, 0 not valid\n"),
+            std::string::npos)
       << output;
-  ASSERT_EQ(Run({"download", "sms"}, WithArchiveVariable("fleet.gpkg")), 0) << output;
-  EXPECT_NE(output.find("in fleet.gpkg: 300 read, 0 new, 300 already archived, 0 not valid\n"), std::string::npos)
+  ASSERT_EQ(Run({"download", "sms"}, WithArchive()), 0) << output;
+  EXPECT_NE(output.find("in " + archive + ": 300 read, 0 new, 300 already archived, 0 not valid\n"),
+            std::string::npos)
       << output;
   // Erased, then ten new records logged: the next download adds those ten.
   sim().WithDevice([](tracksim::Device& device) {
     device.state().smsSector = tracksim::DefaultLoggerRecords(310, 5, 30);
     device.state().smsSector.erase(device.state().smsSector.begin(), device.state().smsSector.begin() + 300);
   });
-  ASSERT_EQ(Run({"download", "sms", "--archive=fleet.gpkg"}), 0) << output;
-  EXPECT_NE(output.find("in fleet.gpkg: 10 read, 10 new, 0 already archived, 0 not valid\n"), std::string::npos)
+  ASSERT_EQ(Run({"download", "sms", "--archive=" + archive}), 0) << output;
+  EXPECT_NE(output.find("in " + archive + ": 10 read, 10 new, 0 already archived, 0 not valid\n"), std::string::npos)
       << output;
   EXPECT_EQ(DatFiles().size(), 3u);  // the raw downloads stay
 
-  const fs::path archive = workdir() / "fleet.gpkg";
-  EXPECT_EQ(Query(archive, "SELECT count(*) FROM records"), "310");
-  EXPECT_EQ(Query(archive, "SELECT count(*) FROM downloads"), "3");
-  EXPECT_EQ(Query(archive, "SELECT version || ' ' || device_type FROM downloads LIMIT 1"),
+  EXPECT_EQ(Value("SELECT count(*) FROM records"), "310");
+  EXPECT_EQ(Value("SELECT count(*) FROM downloads"), "3");
+  EXPECT_EQ(Value("SELECT version || ' ' || device_type FROM downloads LIMIT 1"),
             state.version.substr(0, 2) + ":" + state.version.substr(2, 2) + ":" + state.version.substr(4, 2) + " " +
                 state.deviceType);
 
-  ASSERT_EQ(Run({"archive", "--archive", "fleet.gpkg", "--json"}), 0) << output;
+  ASSERT_EQ(Run({"archive", "--archive", archive, "--json"}), 0) << output;
   const auto fleet = nlohmann::json::parse(output.substr(output.find('[')));
   ASSERT_EQ(fleet.size(), 1u);
   EXPECT_EQ(fleet[0]["device"], state.serialKey);
@@ -123,11 +191,11 @@ TEST_F(ArchiveRun, TwoNightlyDownloadsWithoutEraseHoldEachRecordOnceAndOgrinfoRe
 
   if (!HaveGdal()) return;
   int status = 0;
-  const std::string info = Shell("ogrinfo -ro -so '" + archive.string() + "' records 2>&1", status);
+  const std::string info = Shell("ogrinfo -ro -so " + OgrLayer() + " 2>&1", status);
   ASSERT_EQ(status, 0) << info;
   EXPECT_NE(info.find("Geometry: Point"), std::string::npos) << info;
   EXPECT_NE(info.find("Feature Count: 310"), std::string::npos) << info;
-  EXPECT_NE(info.find("ID[\"EPSG\",4326]"), std::string::npos) << info;
+  EXPECT_NE(info.find(R"(ID["EPSG",4326])"), std::string::npos) << info;
   // The extent of the records' places, from the logger files themselves.
   double minX = 1e9, maxX = -1e9, minY = 1e9, maxY = -1e9;
   for (const std::string& name : DatFiles()) {
@@ -159,6 +227,7 @@ std::multiset<std::string> GeoJsonPoints(const std::string& text, const char* ti
                   feature["geometry"]["coordinates"][1].get<double>());
     std::string time = feature["properties"][timeProperty].get<std::string>();
     if (time.size() == 24 && time.ends_with(".000Z")) time = time.substr(0, 19) + "Z";  // GDAL's milliseconds
+    if (time.size() == 22 && time.ends_with("+00")) time = time.substr(0, 19) + "Z";   // a timestamptz in UTC
     if (time.size() == 19 && time[10] == 'T') time += 'Z';
     time[10] = 'T';
     points.insert(point + time);
@@ -166,7 +235,7 @@ std::multiset<std::string> GeoJsonPoints(const std::string& text, const char* ti
   return points;
 }
 
-TEST_F(ArchiveRun, Ogr2ogrOfTheArchiveGivesThePointsThatTheExportOfTheFilesGives) {
+TEST_P(ArchiveStores, Ogr2ogrOfTheArchiveGivesThePointsThatTheExportOfTheFilesGives) {
   // A sector with records without a valid time or place among them.
   std::vector<tracksim::LoggerRecordBytes> sector = tracksim::DefaultSmsSector();
   sector[10][5] = sector[10][6] = 0;  // empty date
@@ -180,9 +249,10 @@ TEST_F(ArchiveRun, Ogr2ogrOfTheArchiveGivesThePointsThatTheExportOfTheFilesGives
 
   std::vector<std::string> import = {"import", "--utc-offset", "+05:30"};
   import.insert(import.end(), files.begin(), files.end());
-  ASSERT_EQ(Run(import), 0) << output;
+  ASSERT_EQ(Run(import, WithArchive()), 0) << output;
   EXPECT_NE(output.find(": 300 read, 300 new, 0 already archived, 2 not valid\n"), std::string::npos) << output;
-  EXPECT_EQ(Query(workdir() / "tracks.gpkg", "SELECT group_concat(problem, '|') FROM records WHERE geom IS NULL"),
+  EXPECT_EQ(Value("SELECT group_concat(problem, '|') FROM records WHERE geom IS NULL",
+                  "SELECT string_agg(problem, '|' ORDER BY fid) FROM records WHERE problem IS NOT NULL"),
             "empty date|hour 24 or more");
 
   std::vector<std::string> exportFiles = {"export", "--format", "geojson", "--utc-offset", "+05:30", "-o", "files.geojson"};
@@ -191,22 +261,23 @@ TEST_F(ArchiveRun, Ogr2ogrOfTheArchiveGivesThePointsThatTheExportOfTheFilesGives
   const auto expected = GeoJsonPoints(ReadFile(workdir() / "files.geojson"), "time");
   ASSERT_EQ(expected.size(), 548u);
 
-  ASSERT_EQ(Run({"export", "--archive", "tracks.gpkg", "--format", "geojson", "-o", "archive.geojson"}), 0) << output;
+  ASSERT_EQ(Run({"export", "--archive", archive, "--format", "geojson", "-o", "archive.geojson"}), 0) << output;
   EXPECT_EQ(GeoJsonPoints(ReadFile(workdir() / "archive.geojson"), "time"), expected);
   // One device's day: the same points, from the archive.
   ASSERT_EQ(Run({"export", "--device", state.serialKey, "--since", "2005-06-12", "--until", "2005-06-12", "--format",
-                 "geojson", "-o", "day.geojson"}),
+                 "geojson", "-o", "day.geojson"},
+                WithArchive()),
             0)
       << output;
   EXPECT_EQ(GeoJsonPoints(ReadFile(workdir() / "day.geojson"), "time"), expected);
-  ASSERT_EQ(Run({"export", "--since", "2005-06-13", "--format", "geojson", "-o", "none.geojson"}), 0) << output;
+  ASSERT_EQ(Run({"export", "--since", "2005-06-13", "--format", "geojson", "-o", "none.geojson"}, WithArchive()), 0)
+      << output;
   EXPECT_TRUE(GeoJsonPoints(ReadFile(workdir() / "none.geojson"), "time").empty());
 
   if (!HaveGdal()) return;
   int status = 0;
-  const std::string converted = Shell("cd '" + workdir().string() +
-                                          "' && ogr2ogr -f GeoJSON ogr.geojson tracks.gpkg records 2>&1",
-                                      status);
+  const std::string converted =
+      Shell("cd '" + workdir().string() + "' && ogr2ogr -f GeoJSON ogr.geojson " + OgrLayer() + " 2>&1", status);
   ASSERT_EQ(status, 0) << converted;
   EXPECT_EQ(converted, "");  // no warning about what it read
   EXPECT_EQ(GeoJsonPoints(ReadFile(workdir() / "ogr.geojson"), "utc_time"), expected);
@@ -258,9 +329,8 @@ TEST_F(ArchiveRun, AnArchiveNamedBeyondAsciiInAFolderIsTheFileOfThatName) {
   EXPECT_EQ(output, "trackctl archive: cannot use " + notes + ": not an archive of trackctl (not a database)\n");
 }
 
-TEST_F(ArchiveRun, EightImportsAtOnceAllSucceedAndLoseNothing) {
+TEST_P(ArchiveStores, EightImportsAtOnceAllSucceedAndLoseNothing) {
   // Eight downloads of one sector, each 500 records of its own after 100 that all share.
-  std::vector<std::string> args = {"import", "--utc-offset", "+00:00", "--archive", "shared.gpkg"};
   for (std::size_t file = 0; file < 8; ++file) {
     std::string text;
     for (std::size_t i = 0; i < 100; ++i) text += LoggerLineAt(i);
@@ -270,16 +340,22 @@ TEST_F(ArchiveRun, EightImportsAtOnceAllSucceedAndLoseNothing) {
   std::vector<Program*> runs;
   for (std::size_t file = 0; file < 8; ++file) {
     RunOptions options;
-    options.args = {"import", "--utc-offset", "+00:00", "--archive", "shared.gpkg",
+    options.args = {"import", "--utc-offset", "+00:00", "--archive", archive,
                     "1000752301_P2005061223000" + std::to_string(file) + ".dat"};
     runs.push_back(&Start("", options));
   }
   for (Program* run : runs) EXPECT_EQ(run->WaitExit(120s), 0) << run->Output();
-  const fs::path archive = workdir() / "shared.gpkg";
-  EXPECT_EQ(Query(archive, "SELECT count(*) FROM records"), "4100");
-  EXPECT_EQ(Query(archive, "SELECT count(*) FROM downloads"), "8");
-  EXPECT_EQ(Query(archive, "SELECT sum(records_new) FROM downloads"), "4100");
-  EXPECT_EQ(Query(archive, "PRAGMA integrity_check"), "ok");
+  EXPECT_EQ(Value("SELECT count(*) FROM records"), "4100");
+  EXPECT_EQ(Value("SELECT count(*) FROM downloads"), "8");
+  EXPECT_EQ(Value("SELECT sum(records_new) FROM downloads"), "4100");
+  if (!Postgres()) {
+    EXPECT_EQ(Value("PRAGMA integrity_check"), "ok");
+  }
+  // The same records from the other sector are other records.
+  Write("1000752301_O20050612230000.dat", ReadFile(workdir() / "1000752301_P20050612230000.dat"));
+  ASSERT_EQ(Run({"import", "--utc-offset", "+00:00", "--archive", archive, "1000752301_O20050612230000.dat"}), 0)
+      << output;
+  EXPECT_NE(output.find(": 600 read, 600 new, 0 already archived, 0 not valid\n"), std::string::npos) << output;
 }
 
 TEST_F(ArchiveRun, AnImportKilledInTheMiddleLeavesTheArchiveAsBeforeAndTheNextOneImportsAll) {
@@ -343,6 +419,178 @@ TEST_F(ArchiveRun, FilesThatAreNoArchiveOfThisProgramAreRefusedUnchanged) {
     EXPECT_FALSE(fs::exists(workdir() / (std::string(file.file) + "-wal"))) << file.file;
   }
   EXPECT_FALSE(fs::exists(workdir() / "out.gpx"));
+}
+
+// The PostgreSQL store alone: several benches at once, a server that goes away,
+// logins refused, a schema that is not this program's.
+class PostgresArchive : public ArchiveRun {
+ protected:
+  void SetUp() override {
+    ArchiveRun::SetUp();
+    if (IsSkipped()) return;
+    if (UnderWine()) GTEST_SKIP() << "the Windows build has no PostgreSQL backend (see WindowsArchive.*)";
+    const std::optional<std::string> found = TestServer();
+    if (!found) GTEST_SKIP() << "no PostgreSQL test cluster";
+    server = *found;
+    dir = server.substr(5, server.find(' ') - 5);
+    archive = NewDatabase(server);
+  }
+  // The file of `records` records of device `key` from record `first` on.
+  std::string WriteDownload(const std::string& key, std::size_t first, std::size_t records) {
+    std::string text;
+    for (std::size_t i = first; i < first + records; ++i) text += LoggerLineAt(i);
+    const std::string name = key + "_P20050612230000.dat";
+    Write(name, text);
+    return name;
+  }
+  std::string server;   // "host=DIR user=trackctl"
+  std::string dir;      // DIR, where its socket is
+  std::string archive;  // a database of its own
+};
+
+TEST_F(PostgresArchive, SixteenImportersOfDifferentDevicesAndTwoOfOneFileAtOnceLoseAndRepeatNothing) {
+  // Into a database without the schema yet: the first of them makes it, the others wait.
+  std::vector<std::string> files;
+  for (int device = 0; device < 16; ++device) files.push_back(WriteDownload("10007523" + std::to_string(10 + device), 0, 3000));
+  const std::string shared = WriteDownload("1000752399", 5000, 3000);
+  files.push_back(shared);
+  files.push_back(shared);
+  std::vector<Program*> runs;
+  for (const std::string& file : files) {
+    RunOptions options;
+    options.args = {"import", "--utc-offset", "+00:00", "--archive", archive, file};
+    runs.push_back(&Start("", options));
+  }
+  std::string outputs;
+  for (Program* run : runs) {
+    EXPECT_EQ(run->WaitExit(120s), 0) << run->Output();
+    outputs += run->Output();
+  }
+  EXPECT_EQ(Occurrences(outputs, ": 3000 read, 3000 new, 0 already archived, 0 not valid\n"), 17u) << outputs;
+  EXPECT_EQ(Occurrences(outputs, ": 3000 read, 0 new, 3000 already archived, 0 not valid\n"), 1u) << outputs;
+  EXPECT_EQ(Psql(archive, "SELECT count(*) || ' ' || count(DISTINCT device) FROM records"), "51000 17");
+  EXPECT_EQ(Psql(archive, "SELECT count(*) || ' ' || sum(records_new) FROM downloads"), "17 51000");
+  ASSERT_EQ(Run({"archive", "--json"}, WithArchiveVariable(archive)), 0) << output;
+  const auto fleet = nlohmann::json::parse(output);
+  ASSERT_EQ(fleet.size(), 17u);
+  for (const auto& device : fleet) {
+    EXPECT_EQ(device["records"], 3000) << device;
+    EXPECT_EQ(device["downloads"], 1) << device;
+  }
+  EXPECT_EQ(fleet[16]["device"], "1000752399");
+  EXPECT_EQ(fleet[16]["firstUtc"], "2005-06-14T15:40:00Z");
+}
+
+TEST_F(PostgresArchive, AServerStoppedInTheMiddleOfAnImportLeavesNothingHalfImported) {
+  ASSERT_EQ(Run({"import", "--archive", archive, WriteDownload("1000752301", 0, 2)}), 0) << output;
+  std::string big;
+  for (std::size_t i = 0; i < 200'000; ++i) big += LoggerLineAt(i, 7);
+  Write("1000752301_O20050613230000.dat", big);
+  RunOptions options;
+  options.args = {"import", "--archive", archive, "1000752301_O20050613230000.dat"};
+  Program& importer = Start("", options);
+  // Stopped while its records are on their way in.
+  const auto importing = [this] {
+    return Psql(server + " dbname=postgres",
+                "SELECT count(*) FROM pg_stat_activity WHERE application_name = 'trackctl' AND state = 'active'"
+                " AND (query LIKE 'COPY%' OR query LIKE 'WITH added%')") == "1";
+  };
+  const auto deadline = std::chrono::steady_clock::now() + 60s;
+  while (std::chrono::steady_clock::now() < deadline && !importing()) std::this_thread::sleep_for(5ms);
+  ASSERT_TRUE(importing()) << importer.Output();
+  const std::string script = std::getenv("TRACKCTL_TEST_POSTGRES_SCRIPT");
+  int status = 0;
+  Shell(script + " halt " + dir, status);
+  EXPECT_EQ(importer.WaitExit(60s), 2);
+  const std::string said = importer.Output();
+  Shell(script + " start " + dir, status);
+  ASSERT_EQ(status, 0);
+  ASSERT_EQ(Lines(said).size(), 1u) << said;
+  EXPECT_TRUE(said.starts_with("trackctl import: cannot use " + archive + ": ")) << said;
+  EXPECT_TRUE(said.ends_with("; 1000752301_O20050613230000.dat is not imported\n")) << said;
+  EXPECT_EQ(ReadFile(workdir() / "1000752301_O20050613230000.dat"), big);
+  EXPECT_EQ(Psql(archive, "SELECT count(*) FROM records"), "2");
+  EXPECT_EQ(Psql(archive, "SELECT count(*) FROM downloads"), "1");
+  ASSERT_EQ(Run({"import", "--archive", archive, "1000752301_O20050613230000.dat"}), 0) << output;
+  EXPECT_NE(output.find(": 200000 read, 200000 new, 0 already archived, "), std::string::npos) << output;
+  EXPECT_EQ(Psql(archive, "SELECT count(*) FROM records"), "200002");
+}
+
+TEST_F(PostgresArchive, AServerThatCannotBeUsedIsOneLineAndNothingIsSentToTheDevice) {
+  const std::string nowhere = "host=" + (outerDir() / "no-server").string() + " dbname=fleet";
+  const std::string newer = archive;
+  ASSERT_EQ(Run({"import", "--archive", newer, WriteDownload("1000752301", 0, 5)}), 0) << output;
+  ASSERT_EQ(Psql(newer, "UPDATE schema_version SET version = 2"), "");
+  const std::string empty = NewDatabase(server);
+  const struct {
+    std::string archive;
+    std::string why;
+  } refused[] = {
+      {nowhere, "connection to server on socket"},
+      {"postgresql://bench:Wr0ngPassw0rd@/" + archive.substr(archive.rfind('=') + 1) + "?host=" + dir,
+       "password authentication failed for user \"bench\""},
+      // libpq quotes what it cannot decode.
+      {"postgresql://bench:Wr0ngPassw0rd%zz@/fleet?host=" + dir, "invalid percent-encoded token"},
+      {newer, "written by a newer trackctl (schema version 2, this program knows 1)"},
+  };
+  for (const auto& store : refused) {
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"download", "sms", "--archive", store.archive},
+          std::vector<std::string>{"import", "--archive", store.archive, "1000752301_P20050612230000.dat"},
+          std::vector<std::string>{"archive", "--archive", store.archive},
+          std::vector<std::string>{"export", "--archive", store.archive, "-o", "out.gpx"}}) {
+      EXPECT_EQ(Run(args), 2) << args[0] << " " << store.archive;
+      EXPECT_EQ(Lines(output).size(), 1u) << output;
+      EXPECT_NE(output.find(store.why), std::string::npos) << output;
+      EXPECT_EQ(output.find("Wr0ngPassw0rd"), std::string::npos) << output;
+    }
+  }
+  EXPECT_TRUE(sim().Received().empty());
+  EXPECT_EQ(DatFiles(), std::vector<std::string>{"1000752301_P20050612230000.dat"});
+  EXPECT_FALSE(fs::exists(workdir() / "out.gpx"));
+  EXPECT_EQ(Psql(newer, "SELECT count(*) FROM records"), "5");
+  // A reading command on a database without the schema; a download makes it.
+  EXPECT_EQ(Run({"archive", "--archive", empty}), 2);
+  EXPECT_EQ(output, "trackctl archive: cannot use " + empty + ": no archive there (no schema trackctl in this database)\n");
+  ASSERT_EQ(Run({"download", "sms", "--archive", empty}), 0) << output;
+  EXPECT_EQ(Psql(empty, "SELECT count(*) FROM records"), "300");
+}
+
+TEST_F(PostgresArchive, ARoleWithItsPasswordFromTheEnvironmentAndWithoutPostgisKeepsTwoColumns) {
+  const std::string owned = NewDatabase(server, "bench");
+  const std::string bench = owned.substr(0, owned.find("user=")) + "user=bench" + owned.substr(owned.find(" dbname="));
+  const std::string file = WriteDownload("1000752301", 0, 100);
+  RunOptions wrong = WithArchiveVariable(bench);
+  wrong.env.push_back({"PGPASSWORD", "An0therWr0ng0ne"});
+  EXPECT_EQ(Run({"import", file}, wrong), 2);
+  EXPECT_NE(output.find("password authentication failed"), std::string::npos) << output;
+  EXPECT_EQ(output.find("An0therWr0ng0ne"), std::string::npos) << output;
+  RunOptions right = WithArchiveVariable(bench);
+  right.env.push_back({"PGPASSWORD", "bench-secret"});
+  ASSERT_EQ(Run({"import", file}, right), 0) << output;
+  EXPECT_NE(output.find(": 100 read, 100 new, 0 already archived, 0 not valid\n"), std::string::npos) << output;
+  // bench may not make the postgis extension: the place is in longitude and latitude alone.
+  EXPECT_EQ(Psql(owned, "SELECT count(*) FROM information_schema.columns WHERE table_name = 'records' AND column_name = 'geom'"), "0");
+  ASSERT_EQ(Run({"export", "--archive", bench, "--format", "geojson", "-o", "bench.geojson"}, right), 0) << output;
+  ASSERT_EQ(Run({"export", "--format", "geojson", "--utc-offset", "+00:00", "-o", "file.geojson", file}), 0) << output;
+  const auto points = GeoJsonPoints(ReadFile(workdir() / "file.geojson"), "time");
+  EXPECT_EQ(points.size(), 100u);
+  EXPECT_EQ(GeoJsonPoints(ReadFile(workdir() / "bench.geojson"), "time"), points);
+  // The superuser's databases have it, and psql reads the points from it.
+  ASSERT_EQ(Run({"import", "--archive", archive, file}), 0) << output;
+  EXPECT_EQ(Psql(archive, "SELECT ST_AsText(geom) FROM records ORDER BY fid LIMIT 1"), "POINT(77 12.97164)");
+}
+
+class WindowsArchive : public E2eTest {};
+
+TEST_F(WindowsArchive, WindowsSaysThePostgresArchiveIsNotBuiltIn) {
+  if (!UnderWine()) GTEST_SKIP() << "the Windows build only";
+  RunOptions server;
+  server.args = {"archive", "--archive", "postgresql://bench:s3cret@db.example/fleet"};
+  Program& refused = Start("", server);
+  EXPECT_EQ(refused.WaitExit(60s), 2);
+  EXPECT_EQ(refused.Output(), "trackctl archive: cannot use postgresql://bench@db.example/fleet: the PostgreSQL "
+                              "archive is not built into this build of trackctl\n");
 }
 
 }  // namespace
