@@ -64,7 +64,8 @@ TEST(ArchiveName, ThePasswordIsLeftOutOfEveryFormAsLibpqReadsIt) {
 TEST(ArchiveName, AUriThatLibpqWouldSplitInsideThePasswordIsRefused) {
   for (const char* split : {"postgresql://qm:S3c@r3t@db/fleet", "postgresql://qm:S3c/r3t@db/fleet",
                             "postgres://qm:a/b?c=d@db/fleet", "postgresql://qm:S3c@r?t@db/fleet",
-                            "postgresql://qm:a/b?user=x@db/fleet", "postgresql://qm:a?b@c@db/fleet?schema=n"}) {
+                            "postgresql://qm:a/b?user=x@db/fleet", "postgresql://qm:1/b?c=d@db/fleet",
+                            "postgresql://qm:a?b@c@db/fleet?schema=n"}) {
     const std::optional<std::string> refused = RefusedArchiveName(split);
     ASSERT_TRUE(refused) << split;
     EXPECT_NE(refused->find("%40"), std::string::npos);
