@@ -90,14 +90,28 @@ std::string Psql(const std::string& server, const std::string& sql) {
   return value;
 }
 
-// The cluster that ctest started for these runs ("host=DIR user=trackctl"), or
-// nothing (the test is skipped then; under CI=true it fails).
-std::optional<std::string> TestServer() {
+// The folder of the test cluster's socket, from TRACKCTL_TEST_POSTGRES ("host=DIR user=trackctl").
+std::string TestServerDir() {
   const char* server = std::getenv("TRACKCTL_TEST_POSTGRES");
   const std::string text = server != nullptr ? server : "";
   const std::size_t host = text.find("host=");
-  if (host != std::string::npos && fs::exists(text.substr(host + 5, text.find(' ', host) - host - 5) + "/.s.PGSQL.5432")) {
-    return text;
+  return host == std::string::npos ? "" : text.substr(host + 5, text.find(' ', host) - host - 5);
+}
+
+// The cluster that ctest started for these runs ("host=DIR user=trackctl"), or
+// nothing (the test is skipped then; under CI=true it fails). trackctl.exe
+// under wine reaches it over TCP, TLS as the cluster asks, with the
+// superuser's password from PGPASSWORD (psql reads it too).
+std::optional<std::string> TestServer() {
+  const std::string dir = TestServerDir();
+  std::string port;
+  if (!dir.empty() && fs::exists(dir + "/.s.PGSQL.5432")) {
+    if (!UnderWine()) return std::string(std::getenv("TRACKCTL_TEST_POSTGRES"));
+    std::ifstream portFile(dir + "/port");
+    if (std::getline(portFile, port)) {
+      ::setenv("PGPASSWORD", "trackctl-secret", 1);
+      return "host=127.0.0.1 port=" + port + " user=trackctl";
+    }
   }
   const char* ci = std::getenv("CI");
   if (ci != nullptr && std::string(ci) == "true") ADD_FAILURE() << "no PostgreSQL test cluster, and CI=true";
@@ -176,7 +190,6 @@ class ArchiveStores : public ArchiveRun, public ::testing::WithParamInterface<St
     if (IsSkipped()) return;
     if (!UnderWine()) env = {{"TZ", "IST-5:30"}};  // +05:30, without a zone database
     if (!Postgres()) return;
-    if (UnderWine()) GTEST_SKIP() << "the Windows build has no PostgreSQL backend (see WindowsArchive.*)";
     const std::optional<std::string> server = TestServer();
     if (!server) GTEST_SKIP() << "no PostgreSQL test cluster";
     archive = NewDatabase(*server);
@@ -914,7 +927,7 @@ TEST_F(ArchiveRun, AnEmptyArchiveVariableIsAsIfUnset) {
 // string; a program whose module or client library is missing says which, and
 // sends nothing to the device.
 TEST_F(ArchiveRun, ThePostgresClientIsLoadedOnlyForAServer) {
-  if (UnderWine()) GTEST_SKIP() << "the Windows build has no PostgreSQL module";
+  if (UnderWine()) GTEST_SKIP() << "trackctl.exe has the backend linked in, no module";
   const std::string server = "host=" + (workdir() / "no-server").string() + " connect_timeout=2";
   const auto loaded = [&](const std::string& args) {
     int status = -1;
@@ -1095,11 +1108,17 @@ class PostgresArchive : public ArchiveRun {
   void SetUp() override {
     ArchiveRun::SetUp();
     if (IsSkipped()) return;
-    if (UnderWine()) GTEST_SKIP() << "the Windows build has no PostgreSQL backend (see WindowsArchive.*)";
     const std::optional<std::string> found = TestServer();
     if (!found) GTEST_SKIP() << "no PostgreSQL test cluster";
     server = *found;
-    dir = server.substr(5, server.find(' ') - 5);
+    dir = TestServerDir();
+    uriHost = dir;
+    if (UnderWine()) {
+      std::ifstream portFile(dir + "/port");
+      std::string port;
+      std::getline(portFile, port);
+      uriHost = "127.0.0.1&port=" + port;
+    }
     archive = NewDatabase(server);
   }
   // The file of `records` records of device `key` from record `first` on.
@@ -1110,8 +1129,9 @@ class PostgresArchive : public ArchiveRun {
     Write(name, text);
     return name;
   }
-  std::string server;   // "host=DIR user=trackctl"
+  std::string server;   // "host=DIR user=trackctl", over TCP under wine
   std::string dir;      // DIR, where its socket is
+  std::string uriHost;  // a URI's host parameter for the cluster: DIR, over TCP under wine
   std::string archive;  // a database of its own
 };
 
@@ -1169,6 +1189,9 @@ TEST_F(PostgresArchive, TwoBenchesDownloadingAtOnceIntoOneServerShowEachDeviceOn
   RunOptions options = WithArchiveVariable(archive);
   options.args = {"download", "sms"};
   Program& first = Start("", options);
+  // Port 2 for the second bench: under wine the two share one prefix's COM links.
+  options.port = 2;
+  options.args = {"-p", "2", "download", "sms"};
   Program second(secondBench, "", secondDevice.slavePath(), options);
   EXPECT_EQ(first.WaitExit(120s), 0) << first.Output();
   EXPECT_EQ(second.WaitExit(120s), 0) << second.Output();
@@ -1241,7 +1264,7 @@ TEST_F(PostgresArchive, RecordsWhoseKeysAnotherRecordHoldsAreEachKeptOnce) {
 TEST_F(PostgresArchive, EachSchemaNamedInTheArchivesNameIsAnArchiveOfItsOwn) {
   // A name that must be quoted, as a key=value pair and as a URI's parameter.
   const std::string north = archive + " schema='Flotte \"Nord\"'";
-  const std::string northUri = "postgresql:///" + archive.substr(archive.rfind('=') + 1) + "?host=" + dir +
+  const std::string northUri = "postgresql:///" + archive.substr(archive.rfind('=') + 1) + "?host=" + uriHost +
                                "&user=trackctl&schema=Flotte%20%22Nord%22";
   ASSERT_EQ(Run({"import", "--archive", north, WriteDownload("1000752301", 0, 5)}), 0) << output;
   EXPECT_EQ(output, "trackctl import: 1000752301_P20050612230000.dat: 5 read, 5 new, 0 already archived, 0 not valid\n");
@@ -1411,7 +1434,9 @@ TEST_F(PostgresArchive, AServerRestartedDuringTheDownloadNeverCostsTheSector) {
 }
 
 TEST_F(PostgresArchive, AServerThatCannotBeUsedIsOneLineAndNothingIsSentToTheDevice) {
-  const std::string nowhere = "host=" + (outerDir() / "no-server").string() + " dbname=fleet";
+  // Under wine a TCP port that nothing listens on.
+  const std::string nowhere =
+      (UnderWine() ? "host=127.0.0.1 port=1" : "host=" + (outerDir() / "no-server").string()) + " dbname=fleet";
   const std::string newer = archive;
   ASSERT_EQ(Run({"import", "--archive", newer, WriteDownload("1000752301", 0, 5)}), 0) << output;
   ASSERT_EQ(Psql(newer, "UPDATE schema_version SET version = 3"), "");
@@ -1420,11 +1445,11 @@ TEST_F(PostgresArchive, AServerThatCannotBeUsedIsOneLineAndNothingIsSentToTheDev
     std::string archive;
     std::string why;
   } refused[] = {
-      {nowhere, "connection to server on socket"},
-      {"postgresql://bench:Wr0ngPassw0rd@/" + archive.substr(archive.rfind('=') + 1) + "?host=" + dir,
+      {nowhere, UnderWine() ? "connection to server at \"127.0.0.1\", port 1 failed" : "connection to server on socket"},
+      {"postgresql://bench:Wr0ngPassw0rd@/" + archive.substr(archive.rfind('=') + 1) + "?host=" + uriHost,
        "password authentication failed for user \"bench\""},
       // libpq quotes what it cannot decode.
-      {"postgresql://bench:Wr0ngPassw0rd%zz@/fleet?host=" + dir, "invalid percent-encoded token"},
+      {"postgresql://bench:Wr0ngPassw0rd%zz@/fleet?host=" + uriHost, "invalid percent-encoded token"},
       {newer, "written by a newer trackctl (schema version 3, this program knows 2)"},
   };
   for (const auto& store : refused) {
@@ -1556,18 +1581,6 @@ TEST_F(PostgresArchive, APasswordWithEachReservedCharacterLogsInOverTcpAndIsNeve
   const std::string trace = ReadFile(workdir() / "trace.txt");
   EXPECT_NE(trace, "");
   EXPECT_EQ(trace.find("r3t"), std::string::npos);
-}
-
-class WindowsArchive : public E2eTest {};
-
-TEST_F(WindowsArchive, WindowsSaysThePostgresArchiveIsNotBuiltIn) {
-  if (!UnderWine()) GTEST_SKIP() << "the Windows build only";
-  RunOptions server;
-  server.args = {"archive", "--archive", "postgresql://bench:s3cret@db.example/fleet"};
-  Program& refused = Start("", server);
-  EXPECT_EQ(refused.WaitExit(60s), 2);
-  EXPECT_EQ(refused.Output(), "trackctl archive: cannot use postgresql://bench@db.example/fleet: the PostgreSQL "
-                              "archive is not built into this build of trackctl\n");
 }
 
 }  // namespace
